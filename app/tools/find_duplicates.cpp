@@ -1,6 +1,7 @@
 #include "tools/find_duplicates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -96,6 +97,56 @@ struct KeyOf {
   }
 };
 
+// The upper half of a file's number in hashed below.
+constexpr std::uint64_t kHashBits = 0xffffffff00000000ull;
+
+// Sorts keys by their upper halves, keeping the order of equal ones: a radix sort of
+// digits of eleven bits (the places a pass writes to stay few enough for the cache).
+void sortByUpperHalf(std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> &keys) {
+  std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> sorted(keys.size());
+  std::vector<std::uint32_t> start(2048);
+  for (int shift = 32; shift < 64; shift += 11) {
+    std::fill(start.begin(), start.end(), 0);
+    for (std::uint64_t h : keys)
+      ++start[(h >> shift) & 0x7ff];
+    std::uint32_t sum = 0;
+    for (std::uint32_t &s : start)
+      sum += std::exchange(s, sum);
+    for (std::uint64_t h : keys)
+      sorted[start[(h >> shift) & 0x7ff]++] = h;
+    keys.swap(sorted);
+  }
+}
+
+// A set of the walk's numbers, a bit each, with the count of numbers before each word
+// of bits: a number's place among them is found in one step.
+class WalkNumbers {
+public:
+  explicit WalkNumbers(std::uint32_t count) : bits_(count / 64 + 1), before_(count / 64 + 1) {}
+  void mark(std::uint32_t n) { bits_[n / 64] |= std::uint64_t{1} << (n % 64); }
+  bool marked(std::uint32_t n) const { return (bits_[n / 64] >> (n % 64)) & 1; }
+  // Once every number is marked, before rank is asked.
+  void count() {
+    std::uint32_t sum = 0;
+    for (std::size_t w = 0; w < bits_.size(); ++w) {
+      before_[w] = sum;
+      sum += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+    }
+    total_ = sum;
+  }
+  std::uint32_t total() const { return total_; }
+  // How many marked numbers are smaller than n.
+  std::uint32_t rank(std::uint32_t n) const {
+    const std::uint64_t below = (std::uint64_t{1} << (n % 64)) - 1;
+    return before_[n / 64] + static_cast<std::uint32_t>(std::popcount(bits_[n / 64] & below));
+  }
+
+private:
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint32_t> before_;
+  std::uint32_t total_ = 0;
+};
+
 } // namespace
 
 DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &query) {
@@ -108,12 +159,27 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
   roots = separateRoots(model, roots);
 
   const std::int64_t threshold = query.ignoreSmaller * model.sizeUnit();
-  // The arrays of a million files are held in huge pages where the kernel has them.
-  std::vector<const FileData *, BlockAllocator<const FileData *>> candidates;
-  candidates.reserve(model.entryCount());
-  for (ItemId item : foldersInSearchOrder(model, roots, true))
-    for (const FileData *entry : model.entriesOf(item))
-      if (!entry->isContainer()) candidates.push_back(entry);
+  // Files are numbered in the walk's order, the order sets list their members in.
+  struct Visit {
+    FileData *const *entries;
+    std::uint32_t count;
+    std::uint32_t first; // the walk's number of entries[0]
+  };
+  std::vector<Visit> visits;
+  std::uint32_t numbered = 0;
+  {
+    const std::vector<ItemId> order = foldersInSearchOrder(model, roots, true);
+    visits.reserve(order.size());
+    for (ItemId item : order) {
+      const std::span<FileData *const> entries = model.entriesOf(item);
+      if (entries.empty()) continue;
+      visits.push_back({entries.data(), static_cast<std::uint32_t>(entries.size()), numbered});
+      numbered += static_cast<std::uint32_t>(entries.size());
+    }
+  }
+  const auto entriesOfVisit = [&visits](std::size_t k) {
+    return std::span<FileData *const>(visits[k].entries, visits[k].count);
+  };
 
   // Files are grouped by a hash of their keys: sorting a million numbers costs far
   // less than sorting a million key texts, and only the few files whose hashes agree
@@ -122,44 +188,50 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
   const KeyOf key{model, query};
   // Each file as its hash's upper half above its number: a radix sort by the hash
   // keeps the walk order of equal hashes, and the few files whose halves agree
-  // without equal keys are told apart below. Records and names are fetched ahead.
+  // without equal keys are told apart below. Records and names are fetched ahead; the
+  // array of a million files is held in huge pages where the kernel has them.
   std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> hashed;
-  hashed.reserve(candidates.size());
-  for (std::uint32_t c = 0; c < candidates.size(); ++c) {
-    if (c + 16 < candidates.size()) prefetchRecord(candidates[c + 16]);
-    if (c + 8 < candidates.size()) __builtin_prefetch(candidates[c + 8]->name().data());
-    if (query.named && !matchMaskFolded(mask, candidates[c]->name())) continue;
-    hashed.push_back((key.hash(*candidates[c]) & 0xffffffff00000000ull) | c);
-  }
+  hashed.reserve(numbered);
   {
-    std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> sorted(hashed.size());
-    // Digits of eleven bits: the places a pass writes to stay few enough for the cache.
-    std::vector<std::uint32_t> start(2048);
-    for (int shift = 32; shift < 64; shift += 11) {
-      std::fill(start.begin(), start.end(), 0);
-      for (std::uint64_t h : hashed)
-        ++start[(h >> shift) & 0x7ff];
-      std::uint32_t sum = 0;
-      for (std::uint32_t &s : start)
-        sum += std::exchange(s, sum);
-      for (std::uint64_t h : hashed)
-        sorted[start[(h >> shift) & 0x7ff]++] = h;
-      hashed.swap(sorted);
-    }
+    WalkAhead ahead(visits.size(), entriesOfVisit);
+    for (const Visit &v : visits)
+      for (std::uint32_t k = 0; k < v.count; ++k) {
+        ahead.step();
+        const FileData &entry = *v.entries[k];
+        if (entry.isContainer()) continue;
+        if (query.named && !matchMaskFolded(mask, entry.name())) continue;
+        hashed.push_back((key.hash(entry) & kHashBits) | (v.first + k));
+      }
   }
-  const auto candidateOf = [](std::uint64_t h) { return static_cast<std::uint32_t>(h); };
+  sortByUpperHalf(hashed);
 
-  struct Set {
-    std::string key;
-    std::vector<std::uint32_t> members; // in walk order
-  };
-  std::vector<Set> sets;
-  std::vector<std::uint32_t> run;
-  // The records and names of files in runs are fetched ahead of their comparison.
+  // Only files whose hashes agree with another's are looked at again: they are fetched
+  // by a second pass over the folders, and each one's number in hashed becomes its
+  // place among them (which keeps their walk order).
   const auto inRun = [&](std::size_t i) {
     return (i > 0 && hashed[i - 1] >> 32 == hashed[i] >> 32) ||
            (i + 1 < hashed.size() && hashed[i + 1] >> 32 == hashed[i] >> 32);
   };
+  WalkNumbers chosen(numbered);
+  for (std::size_t i = 0; i < hashed.size(); ++i)
+    if (inRun(i)) chosen.mark(static_cast<std::uint32_t>(hashed[i]));
+  chosen.count();
+  std::vector<const FileData *, BlockAllocator<const FileData *>> candidates(chosen.total());
+  for (const Visit &v : visits)
+    for (std::uint32_t k = 0; k < v.count; ++k)
+      if (chosen.marked(v.first + k)) candidates[chosen.rank(v.first + k)] = v.entries[k];
+  for (std::size_t i = 0; i < hashed.size(); ++i)
+    if (inRun(i)) hashed[i] = (hashed[i] & kHashBits) | chosen.rank(static_cast<std::uint32_t>(hashed[i]));
+  const auto candidateOf = [](std::uint64_t h) { return static_cast<std::uint32_t>(h); };
+
+  struct Set {
+    std::string key;
+    std::uint32_t first, count; // of members, in walk order
+  };
+  std::vector<Set> sets;
+  std::vector<std::uint32_t> members;
+  std::vector<std::uint32_t> run;
+  // The records and names of files in runs are fetched ahead of their comparison.
   std::size_t recordAhead = 0, nameAhead = 0;
   for (std::size_t at = 0; at < hashed.size();) {
     for (; recordAhead < std::min(at + 64, hashed.size()); ++recordAhead)
@@ -193,7 +265,11 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
           bool shown = false;
           for (std::size_t m = i; m < j && !shown; ++m)
             shown = candidates[run[m]]->size() >= threshold;
-          if (shown) sets.push_back({key.text(*candidates[run[i]]), {run.begin() + i, run.begin() + j}});
+          if (shown) {
+            sets.push_back({key.text(*candidates[run[i]]), static_cast<std::uint32_t>(members.size()),
+                            static_cast<std::uint32_t>(j - i)});
+            members.insert(members.end(), run.begin() + i, run.begin() + j);
+          }
         }
         i = j;
       }
@@ -201,10 +277,11 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
     at = end;
   }
   std::sort(sets.begin(), sets.end(), [](const Set &a, const Set &b) { return a.key < b.key; });
+  result.rows.reserve(sets.size() + members.size());
   for (const Set &set : sets) {
     result.rows.push_back(ResultRow::separator());
-    for (std::uint32_t c : set.members)
-      result.rows.push_back(ResultRow::of(*candidates[c]));
+    for (std::uint32_t m = set.first; m < set.first + set.count; ++m)
+      result.rows.push_back(ResultRow::of(*candidates[members[m]]));
   }
   result.outcome = result.rows.empty() ? DuplicatesOutcome::NoneFound : DuplicatesOutcome::Found;
   return result;
