@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -9,12 +10,12 @@
 namespace tavlor {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePage = kHugePageSize;
 
 } // namespace
 
-std::size_t blockLength(std::size_t size) {
-  return size < kHugePage ? size : (size + kHugePage - 1) / kHugePage * kHugePage;
+std::size_t blockLength(std::size_t size, std::size_t hugeFrom) {
+  return size < std::min(hugeFrom, kHugePage) ? size : (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 void BlockRelease::operator()(void *block) const {
@@ -24,14 +25,14 @@ void BlockRelease::operator()(void *block) const {
     std::free(block);
 }
 
-Block allocateBlock(std::size_t size) {
-  if (size < kHugePage) {
+Block allocateBlock(std::size_t size, std::size_t hugeFrom) {
+  if (size < std::min(hugeFrom, kHugePage)) {
     void *block = std::malloc(size);
     if (!block) throw std::bad_alloc();
     return Block(block, BlockRelease{size});
   }
   // Mapped with room to spare, then trimmed to a huge-page boundary on both sides.
-  const std::size_t length = blockLength(size);
+  const std::size_t length = blockLength(size, hugeFrom);
   void *mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);

@@ -12,8 +12,11 @@
 
 namespace tavlor {
 
-// The length a block of size bytes takes: size itself below 2 MiB, whole huge pages above.
-std::size_t blockLength(std::size_t size);
+inline constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+
+// The length a block of size bytes takes: size itself below hugeFrom (at most 2 MiB),
+// whole huge pages from there on.
+std::size_t blockLength(std::size_t size, std::size_t hugeFrom = kHugePageSize);
 
 struct BlockRelease {
   std::size_t size = 0;
@@ -22,20 +25,28 @@ struct BlockRelease {
 using Block = std::unique_ptr<void, BlockRelease>;
 
 // size bytes, uninitialised; throws std::bad_alloc when none are to be had.
-Block allocateBlock(std::size_t size);
+Block allocateBlock(std::size_t size, std::size_t hugeFrom = kHugePageSize);
 
-// Gives back what allocateBlock(size) gave.
-inline void releaseBlock(void *block, std::size_t size) {
-  BlockRelease{blockLength(size)}(block);
+// Gives back what allocateBlock(size, hugeFrom) gave.
+inline void releaseBlock(void *block, std::size_t size, std::size_t hugeFrom = kHugePageSize) {
+  BlockRelease{blockLength(size, hugeFrom)}(block);
 }
+
+// Arrays of one task (a search's hits, the keys of a sort) and the model's one table of
+// folder items take a huge page from a quarter of one: each 4 KiB page faulted in costs
+// a virtual machine about as much as clearing a whole huge page it backs already, and
+// such an array is one per model or gone when its task is. The blocks of each disk's
+// names keep the full size before they take one, or a shelf of many small disks would
+// hold a huge page per disk mostly empty.
+inline constexpr std::size_t kArrayHugeFrom = kHugePageSize / 4;
 
 // An allocator over the same blocks, for a large array such as the model's folder items.
 template <typename T> struct BlockAllocator {
   using value_type = T;
   BlockAllocator() = default;
   template <typename U> BlockAllocator(const BlockAllocator<U> &) {}
-  T *allocate(std::size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T)).release()); }
-  void deallocate(T *p, std::size_t n) { releaseBlock(p, n * sizeof(T)); }
+  T *allocate(std::size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T), kArrayHugeFrom).release()); }
+  void deallocate(T *p, std::size_t n) { releaseBlock(p, n * sizeof(T), kArrayHugeFrom); }
   template <typename U> bool operator==(const BlockAllocator<U> &) const { return true; }
 };
 

@@ -165,7 +165,7 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
     std::uint32_t count;
     std::uint32_t first; // the walk's number of entries[0]
   };
-  std::vector<Visit> visits;
+  std::vector<Visit, BlockAllocator<Visit>> visits;
   std::uint32_t numbered = 0;
   {
     const std::vector<ItemId> order = foldersInSearchOrder(model, roots, true);
