@@ -81,19 +81,18 @@ struct KeyOf {
     if (query.dates && a.date() != b.date()) return a.date() < b.date() ? -1 : 1;
     return 0;
   }
-  std::string text(const FileData &entry) const {
-    std::string key;
+  // Appends the key text to out.
+  void appendText(std::string &out, const FileData &entry) const {
     if (query.names) {
       for (char ch : entry.name())
-        key.push_back(static_cast<char>(foldCase(static_cast<unsigned char>(ch))));
-      key.push_back('~');
+        out.push_back(static_cast<char>(foldCase(static_cast<unsigned char>(ch))));
+      out.push_back('~');
     }
     if (query.sizes) {
-      key += model.formatSize(entry.size());
-      key.push_back('~');
+      out += model.formatSize(entry.size());
+      out.push_back('~');
     }
-    if (query.dates) key += std::to_string(static_cast<std::int64_t>(entry.date()));
-    return key;
+    if (query.dates) out += std::to_string(static_cast<std::int64_t>(entry.date()));
   }
 };
 
@@ -224,12 +223,15 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
     if (inRun(i)) hashed[i] = (hashed[i] & kHashBits) | chosen.rank(static_cast<std::uint32_t>(hashed[i]));
   const auto candidateOf = [](std::uint64_t h) { return static_cast<std::uint32_t>(h); };
 
+  // The sets' key texts lie one after the other in keys.
   struct Set {
-    std::string key;
+    std::size_t keyAt;
+    std::uint32_t keyLength;
     std::uint32_t first, count; // of members, in walk order
   };
-  std::vector<Set> sets;
-  std::vector<std::uint32_t> members;
+  std::vector<Set, BlockAllocator<Set>> sets;
+  std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> members;
+  std::string keys;
   std::vector<std::uint32_t> run;
   // The records and names of files in runs are fetched ahead of their comparison.
   std::size_t recordAhead = 0, nameAhead = 0;
@@ -266,8 +268,10 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
           for (std::size_t m = i; m < j && !shown; ++m)
             shown = candidates[run[m]]->size() >= threshold;
           if (shown) {
-            sets.push_back({key.text(*candidates[run[i]]), static_cast<std::uint32_t>(members.size()),
-                            static_cast<std::uint32_t>(j - i)});
+            const std::size_t keyAt = keys.size();
+            key.appendText(keys, *candidates[run[i]]);
+            sets.push_back({keyAt, static_cast<std::uint32_t>(keys.size() - keyAt),
+                            static_cast<std::uint32_t>(members.size()), static_cast<std::uint32_t>(j - i)});
             members.insert(members.end(), run.begin() + i, run.begin() + j);
           }
         }
@@ -276,7 +280,8 @@ DuplicatesResult findDuplicates(CatalogModel &model, const DuplicatesQuery &quer
     }
     at = end;
   }
-  std::sort(sets.begin(), sets.end(), [](const Set &a, const Set &b) { return a.key < b.key; });
+  const auto keyOf = [&keys](const Set &set) { return std::string_view(keys).substr(set.keyAt, set.keyLength); };
+  std::sort(sets.begin(), sets.end(), [&](const Set &a, const Set &b) { return keyOf(a) < keyOf(b); });
   result.rows.reserve(sets.size() + members.size());
   for (const Set &set : sets) {
     result.rows.push_back(ResultRow::separator());
