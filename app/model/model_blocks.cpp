@@ -45,4 +45,11 @@ Block allocateBlock(std::size_t size, std::size_t hugeFrom) {
   return Block(block, BlockRelease{length});
 }
 
+void adviseHugePages(void *at, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(at);
+  const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t end = (start + bytes) / kHugePage * kHugePage;
+  if (first < end) ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
 } // namespace tavlor

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace tavlor {
 
@@ -30,6 +31,20 @@ Block allocateBlock(std::size_t size, std::size_t hugeFrom = kHugePageSize);
 // Gives back what allocateBlock(size, hugeFrom) gave.
 inline void releaseBlock(void *block, std::size_t size, std::size_t hugeFrom = kHugePageSize) {
   BlockRelease{blockLength(size, hugeFrom)}(block);
+}
+
+// Asks for the whole huge pages within bytes at at (memory of an ordinary allocation
+// not touched yet) to be backed by huge pages.
+void adviseHugePages(void *at, std::size_t bytes);
+
+// A vector of count value-initialised elements whose memory is asked to lie in huge
+// pages before it is touched: a large array of a type kept in std::vector elsewhere.
+template <typename T> std::vector<T> vectorOnHugePages(std::size_t count) {
+  std::vector<T> v;
+  v.reserve(count);
+  adviseHugePages(v.data(), count * sizeof(T));
+  v.resize(count);
+  return v;
 }
 
 // Arrays of one task (a search's hits, the keys of a sort) and the model's one table of

@@ -70,7 +70,7 @@ std::vector<ResultRow> findFilesWhere(const CatalogModel &model, std::span<const
     std::uint32_t count;
     std::uint32_t rank;
   };
-  std::vector<Visit> visits;
+  std::vector<Visit, BlockAllocator<Visit>> visits;
   visits.reserve(order.size());
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     std::span<FileData *const> entries = model.entriesOf(order[rank]);
@@ -108,9 +108,8 @@ std::vector<ResultRow> findFilesWhere(const CatalogModel &model, std::span<const
       return false;
     return tailDecides || matchMaskFolded(upperMask, name);
   };
-  WalkAhead ahead(visits.size(), [&visits](std::size_t k) {
-    return std::span<FileData *const>(visits[k].entries, visits[k].count);
-  });
+  WalkAhead ahead(visits.size(),
+                  [&visits](std::size_t k) { return std::span<FileData *const>(visits[k].entries, visits[k].count); });
   for (const Visit &v : visits) {
     for (std::uint32_t k = 0; k < v.count; ++k) {
       ahead.step();
@@ -124,7 +123,7 @@ std::vector<ResultRow> findFilesWhere(const CatalogModel &model, std::span<const
     ++start[h.rank + 1];
   for (std::size_t r = 1; r < start.size(); ++r)
     start[r] += start[r - 1];
-  std::vector<ResultRow> found(hits.size());
+  std::vector<ResultRow> found = vectorOnHugePages<ResultRow>(hits.size());
   for (const Hit &h : hits)
     found[start[h.rank]++] = {h.entry, order[h.rank]};
   return found;

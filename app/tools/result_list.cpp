@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -95,8 +95,8 @@ std::vector<std::uint32_t> folderRanks(const CatalogModel &model, const std::vec
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return folded[a] < folded[b]; });
   std::vector<std::uint32_t> place(folders.size());
   for (std::size_t k = 0; k < order.size(); ++k)
-    place[order[k]] = k > 0 && folded[order[k]] == folded[order[k - 1]] ? place[order[k - 1]]
-                                                                          : static_cast<std::uint32_t>(k);
+    place[order[k]] =
+        k > 0 && folded[order[k]] == folded[order[k - 1]] ? place[order[k - 1]] : static_cast<std::uint32_t>(k);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].entry) rank[i] = place[rank[i]];
   return rank;
@@ -113,7 +113,10 @@ std::vector<std::uint32_t> sortedOrder(const CatalogModel *model, const std::vec
   const std::size_t half = byText && rows.size() >= kTwoThreadRows ? rows.size() / 2 : rows.size();
   std::string folded[2];
   auto makeKeys = [&](std::size_t from, std::size_t to, std::string &rest) {
-    if (byText) rest.reserve((to - from) * 8);
+    if (byText) {
+      rest.reserve((to - from) * 8);
+      adviseHugePages(rest.data(), rest.capacity());
+    }
     for (std::size_t i = from; i < to; ++i) {
       // Hits lie sparse among the records and names: each would wait on memory.
       if (byText) prefetchRows(rows, i);
@@ -234,7 +237,7 @@ std::vector<std::uint32_t> sortedOrder(const CatalogModel *model, const std::vec
 }
 
 void applyOrder(std::vector<ResultRow> &rows, std::span<const std::uint32_t> from) {
-  std::vector<ResultRow> sorted(rows.size());
+  std::vector<ResultRow> sorted = vectorOnHugePages<ResultRow>(rows.size());
   for (std::size_t i = 0; i < from.size(); ++i)
     sorted[i] = rows[from[i]];
   rows = std::move(sorted);
