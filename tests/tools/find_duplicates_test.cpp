@@ -1,8 +1,10 @@
 // Find Duplicate Files: the grouping, its report, and result rows that follow the model.
 #include <gtest/gtest.h>
 
-#include "tools/find_duplicates.h"
+#include <map>
+
 #include "model/names.h"
+#include "tools/find_duplicates.h"
 #include "tools/find_files.h"
 
 #include "tools_test_helpers.h"
@@ -107,6 +109,46 @@ TEST(DuplicateNames, CaseFoldedAtEveryPlaceAndLengthAndNothingElse) {
     ASSERT_EQ(set.size(), 2u);
     EXPECT_TRUE(equalIgnoringCase(set[0].substr(0, set[0].rfind('@')), set[1].substr(0, set[1].rfind('@'))))
         << set[0] << " " << set[1];
+  }
+}
+
+// Hundreds of files over nested folders, many of them in sets that span folders: the
+// sets and their members' order are those of a plain grouping of the walk by key text.
+TEST(DuplicateSets, SameAsAPlainGroupingOfTheWalk) {
+  std::string disk;
+  int k = 0;
+  for (int f = 0; f < 9; ++f) {
+    std::string files, inner;
+    for (int i = 0; i < 70; ++i, ++k)
+      files += file((k % 3 ? "f" : "F") + std::to_string(k % 41) + ".dat", 100 + k % 4,
+                    std::to_string(1 + k % 2) + " 1 2000 0 0 0");
+    for (int i = 0; i < 20; ++i, ++k)
+      inner += file("f" + std::to_string(k % 41) + ".DAT", 100 + k % 4, "1 1 2000 0 0 0");
+    disk += folder("d" + std::to_string(f), files + folder("in", inner));
+  }
+  CatalogModel model;
+  load(model, "D", disk);
+  const std::vector<ResultRow> walk = findFiles(model, std::vector<ItemId>{model.root()}, "*", true);
+  const bool combos[][3] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+  for (const auto &c : combos) {
+    std::map<std::string, std::vector<std::string>> byKey;
+    for (const ResultRow &r : walk) {
+      if (r.entry->isContainer()) continue;
+      std::string key;
+      if (c[0]) {
+        for (char ch : r.entry->name())
+          key += static_cast<char>(foldCase(static_cast<unsigned char>(ch)));
+        key += '~';
+      }
+      if (c[1]) key += model.formatSize(r.entry->size()) + "~";
+      if (c[2]) key += std::to_string(r.entry->date());
+      byKey[key].push_back(std::string(r.entry->name()) + "@" + model.folderPath(*r.entry));
+    }
+    Sets expected;
+    for (auto &[key, members] : byKey)
+      if (members.size() > 1) expected.push_back(members);
+    const DuplicatesResult found = findDuplicates(model, criteria(c[0], c[1], c[2]));
+    EXPECT_EQ(setsOf(model, found.rows), expected) << c[0] << c[1] << c[2];
   }
 }
 
