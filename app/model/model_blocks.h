@@ -48,11 +48,11 @@ template <typename T> std::vector<T> vectorOnHugePages(std::size_t count) {
 }
 
 // Arrays of one task (a search's hits, the keys of a sort) and the model's one table of
-// folder items take a huge page from a quarter of one: each 4 KiB page faulted in costs
-// a virtual machine about as much as clearing a whole huge page it backs already, and
-// such an array is one per model or gone when its task is. The blocks of each disk's
-// names keep the full size before they take one, or a shelf of many small disks would
-// hold a huge page per disk mostly empty.
+// folder items take a huge page from a quarter of one: on a virtual machine a quarter of
+// a huge page faulted in 4 KiB at a time costs about ten times what a whole huge page
+// it still backs does, and such an array is one per model or gone when its task is.
+// The blocks of each disk's names keep the full size before they take one, or a shelf
+// of many small disks would hold a huge page per disk mostly empty.
 inline constexpr std::size_t kArrayHugeFrom = kHugePageSize / 4;
 
 // An allocator over the same blocks, for a large array such as the model's folder items.
